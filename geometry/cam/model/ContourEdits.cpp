@@ -46,8 +46,12 @@ int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* en
     return cam_edge_use_convexity_from(a, b, tangents ? &t1 : nullptr, tangents ? &t2 : nullptr);
 }
 
-int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b)
+int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b, double turn)
 {
+    // The far end of the shorter line stands its length times the turn off the other line.
+    if (a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE &&
+        std::min(geo_edge_length(a->edge), geo_edge_length(b->edge)) * std::fabs(turn) > geo_numeric_tolerance())
+        return turn > 0 ? CAM_CORNER_CONVEX : CAM_CORNER_CONCAVE;
     const geo_param end = cam_edge_use_end_param(a), start = cam_edge_use_start_param(b);
     double k1 = 0, k2 = 0;
     int c1 = 0, c2 = 0;

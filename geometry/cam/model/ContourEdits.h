@@ -16,8 +16,11 @@
 int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* endTangent = nullptr,
                            geo_point* startTangent = nullptr);
 // The code of a joint between uses that are not corner edges where the tangents turn back on
-// each other: the side each use curves to says whether the corner closes.
-int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b);
+// each other, turning by the cross product turn of their unit tangents: two lines that part by
+// more than the point tolerance within the shorter one's length turn the way they part (a
+// slit or a fin thinner than the turn threshold, whose corners take an arc on the one side);
+// otherwise the side each use curves to says whether the corner closes.
+int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b, double turn);
 // The same from the unit tangents at the joint the caller has worked out: a's at its end and b's
 // at its start as travelled, null where a use has none. Inline: a raw offset classifies every
 // joint so, and mostly from the sign of the turn alone.
@@ -34,7 +37,7 @@ inline int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, c
         else if (s < -kTurnThreshold)
             code = CAM_CORNER_CONCAVE;
         else if (geo_vec_dot(endTangent, startTangent) < 0)
-            code = cam_edge_use_turning_back_convexity(a, b);
+            code = cam_edge_use_turning_back_convexity(a, b, s);
     }
     a->corner = code;
     return code;

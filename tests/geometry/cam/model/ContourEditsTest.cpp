@@ -52,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                     turnCase("right just short of a turn", -0.99 * kTurnThreshold, CAM_CORNER_TANGENT),
                     turnCase("left nearly turning back", GEO_PI - 1.01 * kTurnThreshold, CAM_CORNER_CONVEX),
                     turnCase("right nearly turning back", 1.01 * kTurnThreshold - GEO_PI, CAM_CORNER_CONCAVE),
-                    turnCase("left turning back within no turn", GEO_PI - 0.99 * kTurnThreshold, CAM_CORNER_CONCAVE),
-                    turnCase("right turning back within no turn", 0.99 * kTurnThreshold - GEO_PI, CAM_CORNER_CONCAVE)));
+                    // Lines turning back within no turn still part visibly, and turn the way they part.
+                    turnCase("left turning back within no turn", GEO_PI - 0.99 * kTurnThreshold, CAM_CORNER_CONVEX),
+                    turnCase("right turning back within no turn", 0.99 * kTurnThreshold - GEO_PI, CAM_CORNER_CONCAVE),
+                    JointCase{"lines turning back to the left within the tolerance", {{0, 0}, {1, 0}, {0.5, 1e-13}},
+                              CAM_CORNER_CONCAVE}));
 
 TEST(ContourEditsTest, AppendingMakesTheEndsMeetAndEmptiesTheSecond)
 {

@@ -249,6 +249,27 @@ TEST_P(OffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsTheDistance)
 
 INSTANTIATE_TEST_SUITE_P(Table, OffsetAgainstClipper, testing::ValuesIn(shapes()));
 
+// A rectangle whose top side runs left to x = 20, back right for 0.5 and on left again, the
+// fold's far end raised or lowered: a slit and a fin whose stretches turn by less than the corner
+// threshold. With round corners only: a sharp or square corner at the slit's end runs along the
+// far stretch's offset, and those offsets still fail.
+std::vector<Shape> foldedSides()
+{
+    auto folded = [](double fin) {
+        return std::vector<std::vector<geo_point>>{{{0, 0}, {40, 0}, {40, 30}, {20, 30}, {20.5, 30 + fin}, {0, 30}}};
+    };
+    return {
+        {"side folded back, fin raised 2e-5, in", folded(2e-5), -1},
+        {"side folded back, fin raised 2e-5, out", folded(2e-5), 1},
+        {"side folded back, fin lowered 5e-5, in", folded(-5e-5), -1},
+        {"side folded back, fin lowered 5e-5, out", folded(-5e-5), 1},
+        {"side folded back, fin raised 1e-4, a little in", folded(1e-4), -0.01},
+        {"side folded back, fin lowered 1e-6, a little out", folded(-1e-6), 0.01},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(FoldedSides, OffsetAgainstClipper, testing::ValuesIn(foldedSides()));
+
 class CornerModeAgainstClipper : public testing::TestWithParam<std::tuple<CornerMode, Shape>> {};
 
 TEST_P(CornerModeAgainstClipper, AgreesInLoopsAndAreaAndKeepsTheDistance)

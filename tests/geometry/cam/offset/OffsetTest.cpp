@@ -718,6 +718,29 @@ TEST(OffsetTest, ASideCutInThreeNearlyInLineShrinksLikeTheStraightSide)
     }
 }
 
+// The top side of a 40 x 30 rectangle runs left to x = 20, back right for 0.5 and on left again
+// (a polyline point typed past the next one): a slit between the first two stretches and a fin
+// between the last two, thinner than the joint gap, at the polyline operation's tolerance. Where
+// the stretches part by more than the tolerance but turn by less than the corner threshold, the
+// joint at the slit's closed end must still take its join arc: without it every offset, either
+// way, failed. The slit and the fin hold less area than the check's slack, so each offset is the
+// plain rectangle's.
+TEST(OffsetTest, ASideThatFoldsBackOnItselfOffsetsLikeTheStraightSide)
+{
+    ToleranceScope scope{1e-6};
+    for (const double d : {-1.0, -0.01, 0.01, 1.0}) {
+        const double area = d < 0 ? (40 + 2 * d) * (30 + 2 * d) : 40 * 30 + 2 * d * 70 + kPi * d * d;
+        for (const double fin : {1e-6, 5e-6, 1e-5, 2e-5, 5e-5, -1e-6, -5e-6, -1e-5, -2e-5, -5e-5}) {
+            ContourPtr source(polygonContour({{0, 0}, {40, 0}, {40, 30}, {20, 30}, {20.5, 30 + fin}, {0, 30}}));
+            ContourListPtr out(geo_list_new());
+            ASSERT_EQ(cam_contour_offset(source.get(), d, out.get()), CAM_OK) << "fin " << fin << " at " << d;
+            ASSERT_EQ(geo_list_count(out.get()), 1) << "fin " << fin << " at " << d;
+            EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-3)
+                << "fin " << fin << " at " << d;
+        }
+    }
+}
+
 // A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
 // rises to a peak, where it meets the round of a corner, and the round was split there twice,
 // 5e-8 apart. The piece between lies at the peak's joint: the ring does not cross itself there
