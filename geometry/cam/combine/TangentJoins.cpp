@@ -16,7 +16,9 @@ geo_point unitTangentOrZero(const cam_edge_use* use, bool atStart)
 }
 
 // Whether b takes up where a leaves off: both open, a's end within distance of b's start, and
-// their tangents there within angle of each other.
+// their tangents there within angle of each other. Tangents turned back on each other have no
+// cross product either: a stretch running back the other way (the offset of a fold's far side
+// beside the offset of its near one) does not continue a.
 bool continues(const cam_contour* a, const cam_contour* b, double distance, double angle)
 {
     geo_point end, start;
@@ -25,7 +27,7 @@ bool continues(const cam_contour* a, const cam_contour* b, double distance, doub
         return false;
     const geo_point t1 = unitTangentOrZero(cam_contour_last_use(a), false);
     const geo_point t2 = unitTangentOrZero(cam_contour_first_use(b), true);
-    return std::fabs(geo_vec_cross(&t1, &t2)) <= angle;
+    return std::fabs(geo_vec_cross(&t1, &t2)) <= angle && geo_vec_dot(&t1, &t2) >= 0;
 }
 
 } // namespace

@@ -261,6 +261,8 @@ constexpr double kSourceJointGaps = 100;
 struct SourceWalk {
     bool connected = true;
     bool jointsMeet = true;
+    // Whether a line runs back along the line before it within the numeric tolerance (foldsBack).
+    bool folded = false;
     int convex = 0;
     int orientation = CAM_NO_ORIENTATION;
     cam_contour* copy = nullptr; // owned; null when none was asked for or out of memory
@@ -299,6 +301,18 @@ double contactTolerance()
     return 100 * geo_point_tolerance();
 }
 
+// Whether a line from a's start to its end p, followed by one from p to b's end, runs back along
+// it: the far end of the shorter of the two lies within the numeric tolerance of the other's
+// carrier. The turn at p is then too slight to show a side: the stretch between bounds nothing.
+bool foldsBack(const geo_point& aStart, const geo_point& p, const geo_point& bEnd)
+{
+    const geo_point u = {p.x - aStart.x, p.y - aStart.y}, v = {bEnd.x - p.x, bEnd.y - p.y};
+    if (!(geo_vec_dot(&u, &v) < 0))
+        return false;
+    const double lu = geo_vec_length(&u), lv = geo_vec_length(&v);
+    return std::fabs(geo_vec_cross(&u, &v)) <= geo_numeric_tolerance() * std::fmax(lu, lv);
+}
+
 // Walks the source; where given a box, finds out too whether its uses keep off it.
 void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk, const geo_bbox* keepOff = nullptr)
 {
@@ -312,6 +326,9 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
     cam_orientation_tally area(source);
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
+    // The starts of the last line walked and of the first use, where they are lines, for folds.
+    geo_point lineStart{}, firstEnd{};
+    bool lastLine = false, firstLine = false;
     // The ray leaves the box off its middle height, where a symmetric source has a vertex: a
     // cast through a vertex is ambiguous.
     std::unique_ptr<cam_ray_casts> fromKeepOff;
@@ -342,8 +359,15 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
             const bool meets = start.x == previous.x && start.y == previous.y;
             walk.connected = walk.connected && (meets || !(geo_point_dist(&start, &previous) > gap));
             walk.jointsMeet = walk.jointsMeet && meets;
-        } else
+        } else {
             first = start;
+            firstEnd = end;
+            firstLine = whole && use->edge->type == GEO_EDGE_LINE;
+        }
+        const bool line = whole && use->edge->type == GEO_EDGE_LINE;
+        walk.folded = walk.folded || (line && lastLine && foldsBack(lineStart, previous, end));
+        lastLine = line;
+        lineStart = start;
         previous = end;
         havePrevious = true;
         walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
@@ -360,6 +384,7 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
         return;
     const bool closes = closed && geo_point_dist(&first, &previous) > gap;
     walk.connected = walk.connected && !closes;
+    walk.folded = walk.folded || (closed && lastLine && firstLine && foldsBack(lineStart, previous, firstEnd));
     // The closing pair of a copy closed, or open with its ends within the closing gap.
     const bool copyClosed = walk.copy ? walk.copy->closed : closed;
     if (copyClosed || geo_point_dist(&previous, &first) <= closingGap)
@@ -429,6 +454,60 @@ void dropPointUses(cam_contour* contour)
     }
 }
 
+// Takes out the folds foldsBack finds, a joint at a time (the joint left is weighed again): the
+// longer of the two lines ends (or starts) where the shorter ends (starts) and the shorter goes;
+// two of one length both go. The stretch they ran back along bounds nothing, and the offset of
+// the fold's far side, beyond it, would be taken for one of the loop's stretches. Lines only,
+// and never the last two uses of a contour.
+void unfoldLines(cam_contour* contour)
+{
+    const double ptol = geo_point_tolerance();
+    auto lineEnds = [](const cam_edge_use* use, geo_point* s, geo_point* e) {
+        return use->edge && use->edge->type == GEO_EDGE_LINE && cam_edge_use_start_point(use, s) &&
+               cam_edge_use_end_point(use, e);
+    };
+    geo_list_node* n = geo_list_first(contour->uses);
+    // Each fold takes a use out, and each joint that is none moves the walk on.
+    for (int steps = 2 * geo_list_count(contour->uses) + 1; n && steps > 0 && geo_list_count(contour->uses) > 2;
+         --steps) {
+        geo_list_node* m = geo_node_next(n);
+        if (!m && contour->closed)
+            m = geo_list_first(contour->uses);
+        if (!m)
+            break;
+        auto* a = dataOf<cam_edge_use>(n);
+        auto* b = dataOf<cam_edge_use>(m);
+        geo_point as, ae, bs, be;
+        if (!lineEnds(a, &as, &ae) || !lineEnds(b, &bs, &be) || !foldsBack(as, ae, be)) {
+            n = geo_node_next(n);
+            continue;
+        }
+        const double la = geo_point_dist(&as, &ae), lb = geo_point_dist(&bs, &be);
+        const bool shortensA = lb < la - ptol, shortensB = la < lb - ptol;
+        if ((shortensA && !cam_edge_use_set_end_point(a, &be)) || (shortensB && !cam_edge_use_set_start_point(b, &as))) {
+            n = geo_node_next(n);
+            continue;
+        }
+        geo_list_node* before = n->previous ? n->previous : contour->closed ? contour->uses->last : nullptr;
+        if (shortensA) {
+            geo_list_remove(contour->uses, m);
+            cam_edge_use_free(b);
+        } else if (shortensB) {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(a);
+            n = m;
+        } else {
+            geo_list_remove(contour->uses, m);
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(a);
+            cam_edge_use_free(b);
+            n = nullptr;
+        }
+        // The joint before the one that changed is weighed again.
+        n = before && before != m ? before : n ? n : geo_list_first(contour->uses);
+    }
+}
+
 // Takes the walk's copy over as the working source's. A copy the walk made backwards, where the
 // offset lies left of the source, runs forward again while its joints are closed, unless closing
 // them would leave it as it is.
@@ -449,13 +528,15 @@ bool makeWorkSource(const cam_contour* source, SourceWalk& walk, const UseDistan
     bool backwards = turn < 0 && distances.own.empty();
     const int count = geo_list_count(work.copy->uses);
     bool jointsMoved = false;
-    if (walk.jointsMeet) {
+    if (walk.jointsMeet && !walk.folded) {
         work.copy->flags |= CAM_CONTOUR_JOINTS_CLOSED;
         work.copy->box = walk.box;
     } else {
         if (backwards)
             cam_contour_reverse(work.copy);
         backwards = false;
+        if (walk.folded)
+            unfoldLines(work.copy);
         dropPointUses(work.copy);
         // Joints within the point tolerance are left as they are; tidying them takes uses out.
         jointsMoved =

@@ -530,4 +530,15 @@ TEST(MergingTangentJoins, JoinsOpenContoursWithinTheTolerancesTheCallerGives)
     }
 }
 
+// Tangents turned back on each other cross by nothing: a line that starts beside the first's end
+// and runs back along it (the offset of a fold's far side) does not go on from it.
+TEST(MergingTangentJoins, LeavesAStretchRunningBackBesideTheEndApart)
+{
+    ContourListPtr list(geo_list_new());
+    geo_list_append(list.get(), polygonContour({{0, 0}, {1, 0}}, false));
+    geo_list_append(list.get(), polygonContour({{1, 1e-3}, {0.5, 1e-3}}, false));
+    cam_contours_merge_tangent_joins(nullptr, list.get(), 1e-2, 1e-2);
+    EXPECT_EQ(geo_list_count(list.get()), 2);
+}
+
 } // namespace

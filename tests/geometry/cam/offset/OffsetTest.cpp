@@ -741,6 +741,60 @@ TEST(OffsetTest, ASideThatFoldsBackOnItselfOffsetsLikeTheStraightSide)
     }
 }
 
+// A side of an inch-sized rectangle folded back thinner than the tolerance (2e-7 to 9e-7 off
+// line, 0.0074 back): the offsets of the fold's two outer stretches overlap within the numeric
+// tolerance, though askew, and share that stretch; the offset of the fold's far side, beyond it,
+// is a stray. The inward offset once joined the stray into its loop and came out with the side
+// not moved in, given as success; the outward one left that side out.
+TEST(OffsetTest, ASideFoldedBackWithinTheToleranceIsOffsetAsTheStraightSide)
+{
+    ToleranceScope scope{1e-6};
+    const double w = 1.574804, h = 1.181103;
+    const struct {
+        double firstRise, secondRise, x, back, d;
+    } cases[] = {{1.7077309486418083e-07, 9.1732669379386124e-07, 1.3704282448902521, 0.0074217424722979415,
+                  -0.0006688996222458894},
+                 {3.7397102056743353e-08, 2.1853628461608787e-07, 0.20631102004952498, 0.0091930227040875317,
+                  0.00064883493246839453}};
+    for (const auto& c : cases) {
+        ContourPtr source(polygonContour(
+            {{0, 0}, {w, 0}, {w, h}, {c.x, h + c.firstRise}, {c.x + c.back, h + c.secondRise}, {0, h}}));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(source.get(), c.d, out.get()), CAM_OK) << c.d;
+        ASSERT_EQ(geo_list_count(out.get()), 1) << c.d;
+        const double area = c.d < 0 ? (w + 2 * c.d) * (h + 2 * c.d) : w * h + 2 * c.d * (w + h) + kPi * c.d * c.d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-5) << c.d;
+    }
+}
+
+// A spike of no width on the top side of a 40 x 30 rectangle: the outline runs up (a fin) or down
+// (a slit) 5 from x = 20 and back along the same line, or back to a point beside its foot
+// within the tolerance. It bounds nothing, so every offset is the plain rectangle's; before, the
+// offsets that had to turn round its tip (out round a fin, in round a slit) failed, the turn at
+// the tip showing no side.
+TEST(OffsetTest, ASpikeOfNoWidthIsLeftOutOfTheOffset)
+{
+    const struct {
+        double tolerance, foot; // the second foot's offset from the first along the side
+    } spikes[] = {{1e-6, 0}, {1e-6, -5e-7}, {1e-12, 0}};
+    for (const auto& spike : spikes) {
+        ToleranceScope scope{spike.tolerance};
+        for (const double height : {5.0, -5.0})
+            for (const double d : {-1.0, -0.01, 0.01, 1.0}) {
+                ContourPtr source(polygonContour(
+                    {{0, 0}, {40, 0}, {40, 30}, {20, 30}, {20, 30 + height}, {20 + spike.foot, 30}, {0, 30}}));
+                ContourListPtr out(geo_list_new());
+                ASSERT_EQ(cam_contour_offset(source.get(), d, out.get()), CAM_OK)
+                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
+                ASSERT_EQ(geo_list_count(out.get()), 1)
+                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
+                const double area = d < 0 ? (40 + 2 * d) * (30 + 2 * d) : 40 * 30 + 2 * d * 70 + kPi * d * d;
+                EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-5)
+                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
+            }
+    }
+}
+
 // A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
 // rises to a peak, where it meets the round of a corner, and the round was split there twice,
 // 5e-8 apart. The piece between lies at the peak's joint: the ring does not cross itself there
