@@ -261,7 +261,7 @@ constexpr double kSourceJointGaps = 100;
 struct SourceWalk {
     bool connected = true;
     bool jointsMeet = true;
-    // Whether a line runs back along the line before it within the numeric tolerance (foldsBack).
+    // Whether a use runs back along the use before it within the numeric tolerance (foldsBack).
     bool folded = false;
     int convex = 0;
     int orientation = CAM_NO_ORIENTATION;
@@ -301,16 +301,36 @@ double contactTolerance()
     return 100 * geo_point_tolerance();
 }
 
-// Whether a line from a's start to its end p, followed by one from p to b's end, runs back along
-// it: the far end of the shorter of the two lies within the numeric tolerance of the other's
-// carrier. The turn at p is then too slight to show a side: the stretch between bounds nothing.
-bool foldsBack(const geo_point& aStart, const geo_point& p, const geo_point& bEnd)
+// Whether the chord from a to p and the one from p to b point apart.
+bool turnsBack(const geo_point& a, const geo_point& p, const geo_point& b)
 {
-    const geo_point u = {p.x - aStart.x, p.y - aStart.y}, v = {bEnd.x - p.x, bEnd.y - p.y};
-    if (!(geo_vec_dot(&u, &v) < 0))
+    return (p.x - a.x) * (b.x - p.x) + (p.y - a.y) * (b.y - p.y) < 0;
+}
+
+// Whether use b runs back along use a (lines or arcs): their tangents at the joint turn back on
+// each other within the corner threshold, and the far end and the middle of the shorter lie
+// within the numeric tolerance of the longer. The turn at the joint is then too slight to show
+// a side: the stretch between the two bounds nothing.
+bool foldsBack(const cam_edge_use* a, const cam_edge_use* b)
+{
+    const auto lineOrArc = [](const cam_edge_use* u) {
+        return u->edge && (u->edge->type == GEO_EDGE_LINE || u->edge->type == GEO_EDGE_ARC);
+    };
+    geo_point ta, tb;
+    if (!lineOrArc(a) || !lineOrArc(b) || !unitTangent(a, false, &ta) || !unitTangent(b, true, &tb) ||
+        !(geo_vec_dot(&ta, &tb) < 0) || std::fabs(geo_vec_cross(&ta, &tb)) > kTurnThreshold)
         return false;
-    const double lu = geo_vec_length(&u), lv = geo_vec_length(&v);
-    return std::fabs(geo_vec_cross(&u, &v)) <= geo_numeric_tolerance() * std::fmax(lu, lv);
+    const bool aShorter = geo_edge_length(a->edge) <= geo_edge_length(b->edge);
+    const cam_edge_use* shorter = aShorter ? a : b;
+    const geo_edge* longer = aShorter ? b->edge : a->edge;
+    geo_point far, middle, foot;
+    geo_param param;
+    const auto near = [&](const geo_point& p) {
+        return geo_edge_project_point(longer, &p, &param, &foot) &&
+               geo_point_dist(&p, &foot) <= geo_numeric_tolerance();
+    };
+    return (aShorter ? cam_edge_use_start_point(shorter, &far) : cam_edge_use_end_point(shorter, &far)) &&
+           cam_edge_use_mid_point(shorter, &middle) && near(far) && near(middle);
 }
 
 // Walks the source; where given a box, finds out too whether its uses keep off it.
@@ -326,9 +346,9 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
     cam_orientation_tally area(source);
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
-    // The starts of the last line walked and of the first use, where they are lines, for folds.
-    geo_point lineStart{}, firstEnd{};
-    bool lastLine = false, firstLine = false;
+    // The last use walked and its start, and the first use and its end, for folds.
+    const cam_edge_use *last = nullptr, *firstUse = nullptr;
+    geo_point lastStart{}, firstEnd{};
     // The ray leaves the box off its middle height, where a symmetric source has a vertex: a
     // cast through a vertex is ambiguous.
     std::unique_ptr<cam_ray_casts> fromKeepOff;
@@ -362,12 +382,12 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
         } else {
             first = start;
             firstEnd = end;
-            firstLine = whole && use->edge->type == GEO_EDGE_LINE;
+            firstUse = whole ? use : nullptr;
         }
-        const bool line = whole && use->edge->type == GEO_EDGE_LINE;
-        walk.folded = walk.folded || (line && lastLine && foldsBack(lineStart, previous, end));
-        lastLine = line;
-        lineStart = start;
+        // Only uses whose chords turn back on each other can fold: most joints go no further.
+        walk.folded = walk.folded || (whole && last && turnsBack(lastStart, previous, end) && foldsBack(last, use));
+        last = whole ? use : nullptr;
+        lastStart = start;
         previous = end;
         havePrevious = true;
         walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
@@ -384,7 +404,8 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
         return;
     const bool closes = closed && geo_point_dist(&first, &previous) > gap;
     walk.connected = walk.connected && !closes;
-    walk.folded = walk.folded || (closed && lastLine && firstLine && foldsBack(lineStart, previous, firstEnd));
+    walk.folded = walk.folded || (closed && last && firstUse && turnsBack(lastStart, previous, firstEnd) &&
+                                  foldsBack(last, firstUse));
     // The closing pair of a copy closed, or open with its ends within the closing gap.
     const bool copyClosed = walk.copy ? walk.copy->closed : closed;
     if (copyClosed || geo_point_dist(&previous, &first) <= closingGap)
@@ -454,18 +475,28 @@ void dropPointUses(cam_contour* contour)
     }
 }
 
+// Makes the use start (or end) where the point lies on it: a line at the point itself, an arc at
+// the point's foot, cut there on its own circle (a refit to the point would bend the whole arc).
+bool cutAt(cam_edge_use* use, const geo_point& p, bool atStart)
+{
+    if (use->edge->type == GEO_EDGE_LINE)
+        return atStart ? cam_edge_use_set_start_point(use, &p) : cam_edge_use_set_end_point(use, &p);
+    geo_param param;
+    geo_point foot;
+    if (!geo_edge_project_point(use->edge, &p, &param, &foot))
+        return false;
+    cam_edge_use_set_span(use, atStart ? &param : nullptr, atStart ? nullptr : &param);
+    return true;
+}
+
 // Takes out the folds foldsBack finds, a joint at a time (the joint left is weighed again): the
-// longer of the two lines ends (or starts) where the shorter ends (starts) and the shorter goes;
+// longer of the two uses ends (or starts) where the shorter ends (starts) and the shorter goes;
 // two of one length both go. The stretch they ran back along bounds nothing, and the offset of
-// the fold's far side, beyond it, would be taken for one of the loop's stretches. Lines only,
-// and never the last two uses of a contour.
-void unfoldLines(cam_contour* contour)
+// the fold's far side, beyond it, would be taken for one of the loop's stretches. Never the last
+// two uses of a contour.
+void unfold(cam_contour* contour)
 {
     const double ptol = geo_point_tolerance();
-    auto lineEnds = [](const cam_edge_use* use, geo_point* s, geo_point* e) {
-        return use->edge && use->edge->type == GEO_EDGE_LINE && cam_edge_use_start_point(use, s) &&
-               cam_edge_use_end_point(use, e);
-    };
     geo_list_node* n = geo_list_first(contour->uses);
     // Each fold takes a use out, and each joint that is none moves the walk on.
     for (int steps = 2 * geo_list_count(contour->uses) + 1; n && steps > 0 && geo_list_count(contour->uses) > 2;
@@ -477,14 +508,14 @@ void unfoldLines(cam_contour* contour)
             break;
         auto* a = dataOf<cam_edge_use>(n);
         auto* b = dataOf<cam_edge_use>(m);
-        geo_point as, ae, bs, be;
-        if (!lineEnds(a, &as, &ae) || !lineEnds(b, &bs, &be) || !foldsBack(as, ae, be)) {
+        geo_point as, be;
+        if (!foldsBack(a, b) || !cam_edge_use_start_point(a, &as) || !cam_edge_use_end_point(b, &be)) {
             n = geo_node_next(n);
             continue;
         }
-        const double la = geo_point_dist(&as, &ae), lb = geo_point_dist(&bs, &be);
+        const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
         const bool shortensA = lb < la - ptol, shortensB = la < lb - ptol;
-        if ((shortensA && !cam_edge_use_set_end_point(a, &be)) || (shortensB && !cam_edge_use_set_start_point(b, &as))) {
+        if ((shortensA && !cutAt(a, be, false)) || (shortensB && !cutAt(b, as, true))) {
             n = geo_node_next(n);
             continue;
         }
@@ -536,7 +567,7 @@ bool makeWorkSource(const cam_contour* source, SourceWalk& walk, const UseDistan
             cam_contour_reverse(work.copy);
         backwards = false;
         if (walk.folded)
-            unfoldLines(work.copy);
+            unfold(work.copy);
         dropPointUses(work.copy);
         // Joints within the point tolerance are left as they are; tidying them takes uses out.
         jointsMoved =

@@ -795,6 +795,41 @@ TEST(OffsetTest, ASpikeOfNoWidthIsLeftOutOfTheOffset)
     }
 }
 
+// The top side of a 40 x 30 rectangle an arc (radius about 500, dipping 0.1) into (20, 30), then
+// a line back along it to a point of its circle 0.02 on, and the rest of the side from there: a
+// fold whose line keeps within 1e-7 of the arc. Every offset is that of the rectangle whose arc
+// ends at that point, the fold left out; before, the inward ones failed.
+TEST(OffsetTest, ALineFoldedBackAlongAnArcOffsetsAsTheArcCutShort)
+{
+    ToleranceScope scope{1e-6};
+    const geo_point centre = {30, 530};
+    const double radius = std::hypot(10.0, 500.0);
+    const geo_point tip = {20, 30}, bottom = {30, 530 - radius};
+    const double back = std::atan2(tip.y - centre.y, tip.x - centre.x) + 0.02 / radius;
+    const geo_point fold = {centre.x + radius * std::cos(back), centre.y + radius * std::sin(back)};
+    const geo_point corner = {40, 30}, left = {0, 30};
+    const ContourPtr folded = ringOfUses({{false, {0, 0}, {}, {40, 0}},
+                                          {false, {40, 0}, {}, corner},
+                                          {true, corner, bottom, tip},
+                                          {false, tip, {}, fold},
+                                          {false, fold, {}, left},
+                                          {false, left, {}, {0, 0}}});
+    const ContourPtr cut = ringOfUses({{false, {0, 0}, {}, {40, 0}},
+                                       {false, {40, 0}, {}, corner},
+                                       {true, corner, bottom, fold},
+                                       {false, fold, {}, left},
+                                       {false, left, {}, {0, 0}}});
+    for (const double d : {-1.0, -0.01, 0.01, 1.0}) {
+        ContourListPtr expected(geo_list_new()), out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(cut.get(), d, expected.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(folded.get(), d, out.get()), CAM_OK) << d;
+        ASSERT_EQ(geo_list_count(out.get()), geo_list_count(expected.get())) << d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))),
+                    cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get()))), 1e-6)
+            << d;
+    }
+}
+
 // A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
 // rises to a peak, where it meets the round of a corner, and the round was split there twice,
 // 5e-8 apart. The piece between lies at the peak's joint: the ring does not cross itself there
