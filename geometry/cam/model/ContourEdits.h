@@ -17,7 +17,7 @@ int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* en
                            geo_point* startTangent = nullptr);
 // The code of a joint between uses that are not corner edges where the tangents turn back on
 // each other, turning by the cross product turn of their unit tangents: two lines that part by
-// more than the point tolerance within the shorter one's length turn the way they part (a
+// more than the numeric tolerance within the shorter one's length turn the way they part (a
 // slit or a fin thinner than the turn threshold, whose corners take an arc on the one side);
 // otherwise the side each use curves to says whether the corner closes.
 int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b, double turn);

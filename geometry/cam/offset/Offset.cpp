@@ -498,8 +498,9 @@ void unfold(cam_contour* contour)
 {
     const double ptol = geo_point_tolerance();
     geo_list_node* n = geo_list_first(contour->uses);
-    // Each fold takes a use out, and each joint that is none moves the walk on.
-    for (int steps = 2 * geo_list_count(contour->uses) + 1; n && steps > 0 && geo_list_count(contour->uses) > 2;
+    // Each joint that is no fold moves the walk on, and each fold takes a use out and the walk
+    // one joint back: three steps a use reach the end.
+    for (int steps = 3 * geo_list_count(contour->uses) + 1; n && steps > 0 && geo_list_count(contour->uses) > 2;
          --steps) {
         geo_list_node* m = geo_node_next(n);
         if (!m && contour->closed)

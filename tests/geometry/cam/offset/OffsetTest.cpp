@@ -768,29 +768,38 @@ TEST(OffsetTest, ASideFoldedBackWithinTheToleranceIsOffsetAsTheStraightSide)
 }
 
 // A spike of no width on the top side of a 40 x 30 rectangle: the outline runs up (a fin) or down
-// (a slit) 5 from x = 20 and back along the same line, or back to a point beside its foot
-// within the tolerance. It bounds nothing, so every offset is the plain rectangle's; before, the
-// offsets that had to turn round its tip (out round a fin, in round a slit) failed, the turn at
-// the tip showing no side.
+// (a slit) 5 from x = 20 and back along the same line, back to a point beside its foot within
+// the tolerance, or zigzagging out and back twice. It bounds nothing, so every offset is the
+// plain rectangle's; before, the offsets that had to turn round its tip (out round a fin, in
+// round a slit) failed, the turn at the tip showing no side.
 TEST(OffsetTest, ASpikeOfNoWidthIsLeftOutOfTheOffset)
 {
     const struct {
-        double tolerance, foot; // the second foot's offset from the first along the side
-    } spikes[] = {{1e-6, 0}, {1e-6, -5e-7}, {1e-12, 0}};
+        const char* name;
+        double tolerance;
+        std::vector<double> heights; // of the turning points, the last back on the side
+        double foot;                 // the last point's offset from the first foot along the side
+    } spikes[] = {{"out and back", 1e-6, {1, 0}, 0},
+                  {"back beside its foot", 1e-6, {1, 0}, -5e-7},
+                  {"zigzag", 1e-6, {1, 0.2, 0.8, 0}, 0},
+                  {"out and back at the default tolerance", 1e-12, {1, 0}, 0}};
     for (const auto& spike : spikes) {
         ToleranceScope scope{spike.tolerance};
         for (const double height : {5.0, -5.0})
             for (const double d : {-1.0, -0.01, 0.01, 1.0}) {
-                ContourPtr source(polygonContour(
-                    {{0, 0}, {40, 0}, {40, 30}, {20, 30}, {20, 30 + height}, {20 + spike.foot, 30}, {0, 30}}));
+                std::vector<geo_point> outline = {{0, 0}, {40, 0}, {40, 30}, {20, 30}};
+                for (const double h : spike.heights)
+                    outline.push_back({20, 30 + h * height});
+                outline.back().x += spike.foot;
+                outline.push_back({0, 30});
+                ContourPtr source(polygonContour(outline));
                 ContourListPtr out(geo_list_new());
                 ASSERT_EQ(cam_contour_offset(source.get(), d, out.get()), CAM_OK)
-                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
-                ASSERT_EQ(geo_list_count(out.get()), 1)
-                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
+                    << spike.name << ", " << height << " at " << d;
+                ASSERT_EQ(geo_list_count(out.get()), 1) << spike.name << ", " << height << " at " << d;
                 const double area = d < 0 ? (40 + 2 * d) * (30 + 2 * d) : 40 * 30 + 2 * d * 70 + kPi * d * d;
                 EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-5)
-                    << "spike " << height << " at " << d << ", foot " << spike.foot << ", tolerance " << spike.tolerance;
+                    << spike.name << ", " << height << " at " << d;
             }
     }
 }
