@@ -34,6 +34,19 @@ struct HitSlots {
         ++count;
         return true;
     }
+
+    void remove(int index)
+    {
+        for (int i = index; i + 1 < count; ++i) {
+            p1[i] = p1[i + 1];
+            p2[i] = p2[i + 1];
+            points[i] = points[i + 1];
+            orders[i] = orders[i + 1];
+            if (flags)
+                flags[i] = flags[i + 1];
+        }
+        --count;
+    }
 };
 
 geo_point lineStart(const geo_line* l) { return {l->x0, l->y0}; }
@@ -55,17 +68,66 @@ bool takesRationalForm(const geo_arc* arc, double radius)
         || radius * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
 }
 
-// A simple root of the Bernstein quadratic f0 (1-t)^2 + 2 f1 t (1-t) + f2 t^2 taken one Newton
-// step further: the solver drops a square term within its tolerance, as a nearly straight
-// arc's equation has, and leaves the root off by that term.
-double polishedRoot(double f0, double f1, double f2, double t, int multiplicity)
+// The solver's simple root taken one Newton step further where that brings the value down.
+double polishedRoot(double f0, double f1, double f2, double t)
 {
     const auto value = [&](double x) { return f0 * (1 - x) * (1 - x) + 2 * f1 * x * (1 - x) + f2 * x * x; };
     const double slope = 2 * ((f1 - f0) * (1 - t) + (f2 - f1) * t);
-    if (multiplicity != 1 || !(std::fabs(slope) > 0))
+    if (!(std::fabs(slope) > 0))
         return t;
     const double next = t - value(t) / slope;
     return std::fabs(value(next)) < std::fabs(value(t)) ? next : t;
+}
+
+// The roots the solver gives for the Bernstein quadratic f0 (1-t)^2 + 2 f1 t (1-t) + f2 t^2 of a
+// record against another curve. The solver judges with a tolerance on coefficients scaled to the
+// whole record, which for a long, nearly straight arc can take an end for a root, or two
+// crossings for a tangency, far beyond the point tolerance. A simple root is taken one Newton
+// step further (the solver drops a square term within its tolerance); a root whose point then
+// lies beyond the point tolerance of the other curve (holds) becomes the quadratic's own root,
+// taken without tolerance in extended precision where it has real ones: a simple root the
+// nearer one, a double root the two where their points (at pointAt) lie apart beyond the point
+// tolerance. found keeps the solver's root each one stands for; the count may grow from one to
+// two.
+template <class PointAt, class Holds>
+int refineRoots(double f0, double f1, double f2, double roots[2], int multiplicities[2], int count, double found[2],
+                PointAt pointAt, Holds holds)
+{
+    found[0] = roots[0];
+    found[1] = roots[1];
+    bool off[2] = {false, false};
+    for (int i = 0; i < count; ++i) {
+        if (multiplicities[i] == 1)
+            roots[i] = polishedRoot(f0, f1, f2, roots[i]);
+        off[i] = !holds(roots[i]);
+    }
+    if (!off[0] && !off[1])
+        return count;
+    using Wide = long double;
+    const Wide a = Wide(f0) - 2 * Wide(f1) + Wide(f2), b = 2 * (Wide(f1) - Wide(f0)), c = f0;
+    const Wide d = b * b - 4 * a * c;
+    if (!(d >= 0) || a == 0)
+        return count;
+    const Wide q = -(b + std::copysign(std::sqrt(d), b)) / 2;
+    if (q == 0)
+        return count;
+    double exact[2] = {static_cast<double>(q / a), static_cast<double>(c / q)};
+    if (exact[1] < exact[0])
+        std::swap(exact[0], exact[1]);
+    if (count == 1 && multiplicities[0] == 2) {
+        const geo_point p = pointAt(exact[0]), r = pointAt(exact[1]);
+        if (geo_point_equal(&p, &r))
+            return count;
+        found[1] = found[0];
+        roots[0] = exact[0];
+        roots[1] = exact[1];
+        multiplicities[0] = multiplicities[1] = 1;
+        return 2;
+    }
+    for (int i = 0; i < count; ++i)
+        if (off[i] && multiplicities[i] == 1)
+            roots[i] = exact[std::fabs(exact[1] - roots[i]) < std::fabs(exact[0] - roots[i]) ? 1 : 0];
+    return count;
 }
 
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
@@ -90,25 +152,96 @@ bool pointOnLine(const geo_line* line, const geo_point& p, double* t)
     return geo_point_equal(&foot, &p);
 }
 
+// Hits of records and of their complements, the rational way. A record's equation holds its
+// whole circle: a root it finds just past its own end (within the solver's tolerance) is one
+// the complement's equation finds beside its start, which is given once. Each hit remembers, for
+// either curve that has a complement, whether it lies on it or past the record's end.
+class RationalHits {
+public:
+    RationalHits(HitSlots& hits, bool complement1, bool complement2)
+        : hits_(hits), complement1_(complement1), complement2_(complement2)
+    {
+    }
+
+    // A hit on the records (parameters of the records), or on a complement (parameters 1 + t).
+    void add(double t1, double t2, const geo_point& p, int order, bool onComplement1, bool onComplement2)
+    {
+        const auto past = [](double t) { return t < 0 || t > 1; };
+        const unsigned char side = (onComplement1 ? kOn1 : complement1_ && past(t1) ? kPast1 : 0)
+            | (onComplement2 ? kOn2 : complement2_ && past(t2) ? kPast2 : 0);
+        if ((onComplement1 || onComplement2) && repeats(p, side))
+            return;
+        if (hits_.add(t1, t2, p, order))
+            sides_[hits_.count - 1] = side;
+    }
+
+    // A line or circle meets a circle twice at most. Beyond that, a hit a record gave past its
+    // end repeats the complement's hit nearest to it, which a near-tangent crossing can leave
+    // apart by more than the point tolerance: it goes.
+    void dropRepeats()
+    {
+        while (hits_.count > 2) {
+            int repeat = -1;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int i = 0; i < hits_.count; ++i)
+                for (int j = 0; j < hits_.count; ++j)
+                    if (pairs(sides_[i], sides_[j]))
+                        if (const double d = geo_point_dist(&hits_.points[i], &hits_.points[j]); d < nearest) {
+                            nearest = d;
+                            repeat = i;
+                        }
+            if (repeat < 0)
+                return;
+            hits_.remove(repeat);
+            std::copy(sides_ + repeat + 1, sides_ + GEO_HIT_SLOTS, sides_ + repeat);
+        }
+    }
+
+private:
+    enum : unsigned char { kPast1 = 1, kPast2 = 2, kOn1 = 4, kOn2 = 8 };
+
+    // Whether a hit past a record's end may stand for one on that curve's complement.
+    static bool pairs(unsigned char past, unsigned char on)
+    {
+        return ((past & kPast1) && (on & kOn1)) || ((past & kPast2) && (on & kOn2));
+    }
+
+    bool repeats(const geo_point& p, unsigned char side) const
+    {
+        for (int i = 0; i < hits_.count; ++i)
+            if (pairs(sides_[i], side) && geo_point_equal(&hits_.points[i], &p))
+                return true;
+        return false;
+    }
+
+    HitSlots& hits_;
+    bool complement1_, complement2_;
+    unsigned char sides_[GEO_HIT_SLOTS] = {};
+};
+
 // A straight or nearly straight arc against a line's carrier as rational curves: the record, then its
 // complement when it has one, keeping the complement's hits strictly inside it.
 int rationalArcLine(const geo_arc* arc, const geo_line* line, HitSlots& hits)
 {
-    const int n = geo_arc_line_implicit(arc, line, hits.p2, hits.p1, hits.points, hits.orders);
-    hits.count = std::max(n, 0);
-    for (int i = 0; hits.flags && i < hits.count; ++i)
-        hits.flags[i] = 0;
-    geo_arc complement;
-    if (n < 0 || !geo_bulge_complement(arc, &complement))
-        return n;
-    const double tol = geo_numeric_tolerance();
     double ta[GEO_HIT_SLOTS], tl[GEO_HIT_SLOTS];
     geo_point pts[GEO_HIT_SLOTS];
     int orders[GEO_HIT_SLOTS];
+    const int n = geo_arc_line_implicit(arc, line, ta, tl, pts, orders);
+    if (n < 0)
+        return n;
+    geo_arc complement;
+    const bool hasComplement = geo_bulge_complement(arc, &complement) != nullptr;
+    RationalHits found(hits, false, hasComplement);
+    for (int i = 0; i < n; ++i)
+        found.add(tl[i], ta[i], pts[i], orders[i], false, false);
+    if (!hasComplement)
+        return hits.count;
+    const double tol = geo_numeric_tolerance();
     const int m = geo_arc_line_implicit(&complement, line, ta, tl, pts, orders);
     for (int i = 0; i < m; ++i)
         if (ta[i] > tol && ta[i] < 1 - tol)
-            hits.add(tl[i], 1 + ta[i], pts[i], orders[i]);
+            found.add(tl[i], 1 + ta[i], pts[i], orders[i], false, true);
+    found.dropRepeats();
     return hits.count;
 }
 
@@ -232,17 +365,19 @@ int rationalArcArc(const geo_arc* a1, const geo_arc* a2, HitSlots& hits)
     const int n = geo_arc_arc_rational(a1, a2, p1, p2, pts, orders);
     if (n < 0)
         return GEO_COINCIDENT;
-    for (int i = 0; i < n; ++i)
-        hits.add(p1[i], p2[i], pts[i], orders[i]);
     geo_arc c1, c2;
     const bool has1 = geo_bulge_complement(a1, &c1) != nullptr;
     const bool has2 = geo_bulge_complement(a2, &c2) != nullptr;
+    RationalHits found(hits, has1, has2);
+    for (int i = 0; i < n; ++i)
+        found.add(p1[i], p2[i], pts[i], orders[i], false, false);
     const auto inside = [tol](double t) { return t > tol && t < 1 - tol; };
     const auto pass = [&](const geo_arc* x, const geo_arc* y, bool onComplement1, bool onComplement2) {
         const int m = geo_arc_arc_rational(x, y, p1, p2, pts, orders);
         for (int i = 0; i < m; ++i)
             if ((!onComplement1 || inside(p1[i])) && (!onComplement2 || inside(p2[i])))
-                hits.add(p1[i] + (onComplement1 ? 1 : 0), p2[i] + (onComplement2 ? 1 : 0), pts[i], orders[i]);
+                found.add(p1[i] + (onComplement1 ? 1 : 0), p2[i] + (onComplement2 ? 1 : 0), pts[i], orders[i],
+                          onComplement1, onComplement2);
     };
     if (has1)
         pass(&c1, a2, true, false);
@@ -250,6 +385,7 @@ int rationalArcArc(const geo_arc* a1, const geo_arc* a2, HitSlots& hits)
         pass(a1, &c2, false, true);
     if (has1 && has2)
         pass(&c1, &c2, true, true);
+    found.dropRepeats();
     return hits.count;
 }
 
@@ -341,12 +477,20 @@ int geo_arc_line_implicit(const geo_arc* arc, const geo_line* line, double arcPa
         const geo_line chordLine = {arc->x0, arc->y0, arc->x1, arc->y1};
         return geo_line_line_overlap(&chordLine, 0.0, 1.0, line, 0.0, 1.0, arcParams, lineParams, points, orders);
     }
-    for (int i = 0; i < m; ++i) {
-        if (roots[i] < -tol || roots[i] > 1 + tol)
+    // The record's range is the solver's to judge; the hit lies where the root does.
+    double found[2];
+    const double length = std::hypot(dir.x, dir.y);
+    const auto holds = [&](double t) {
+        const geo_point p = bulgePoint(arc, t), q = {p.x - s.x, p.y - s.y};
+        return std::fabs(geo_vec_cross(&q, &dir)) <= geo_point_tolerance() * length;
+    };
+    const int count = refineRoots(f0, f1, f2, roots, multiplicities, m, found,
+                                  [arc](double t) { return bulgePoint(arc, t); }, holds);
+    for (int i = 0; i < count; ++i) {
+        if (found[i] < -tol || found[i] > 1 + tol)
             continue;
-        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
-        const geo_point p = bulgePoint(arc, t);
-        hits.add(t, geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
+        const geo_point p = bulgePoint(arc, roots[i]);
+        hits.add(roots[i], geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
     }
     return hits.count;
 }
@@ -405,10 +549,21 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
         int o[GEO_HIT_SLOTS];
         return geo_line_line_cross(&lx, &ly, t1, t2, p, o, nullptr) == GEO_COINCIDENT ? GEO_COINCIDENT : 0;
     }
-    for (int i = 0; i < m; ++i) {
-        if (roots[i] < 0 || roots[i] > 1)
+    double found[2];
+    // F is sY times a point's power in units of the normaliser, and |sY| times twice the radius is
+    // the chord: |F| norm^2 / chord is the power over twice the radius, within a factor of two
+    // the point's distance from y's circle.
+    const double chordLength = std::hypot(chordY.x, chordY.y);
+    const auto holds = [&](double t) {
+        const geo_point p = bulgePoint(x, t), q = {(p.x - y->x0) / norm, (p.y - y->y0) / norm};
+        return std::fabs(F(q)) * norm * norm <= geo_point_tolerance() * chordLength;
+    };
+    const int count = refineRoots(f0, f1, f2, roots, multiplicities, m, found,
+                                  [x](double t) { return bulgePoint(x, t); }, holds);
+    for (int i = 0; i < count; ++i) {
+        if (found[i] < 0 || found[i] > 1)
             continue;
-        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
+        const double t = roots[i];
         const geo_point p = bulgePoint(x, t);
         double ty;
         if (geo_bulge_closest(y, &p, &ty, nullptr))

@@ -1,10 +1,15 @@
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -174,6 +179,108 @@ TEST(ArcArc, StraightArcAgainstACircleGoesThroughTheComplements)
         EXPECT_GT(s.t1[i], 1) << "below the axis lies on the complement";
         EXPECT_NEAR(s.points[i].y, -0.5, 1e-14);
     }
+}
+
+// Nearly straight arcs (bulge 1e-5 to 0.02, chords 0.1 to 100) and a point on their circle within
+// a thousandth of the chord of the record's end, on either side, at the polyline tolerance. The
+// reference works in extended precision from the centre the kernel gives.
+class FlatArcNearItsEnd {
+public:
+    explicit FlatArcNearItsEnd(std::uint64_t seed) : random_(seed)
+    {
+        const double chord = logUniform(0.1, 100), bulge = (coin() ? -1 : 1) * logUniform(1e-5, 0.02);
+        arc = {0, 0, bulge, chord, 0, 0};
+        geo_point c;
+        geo_bulge_center(&arc, &c);
+        centre = {c.x, c.y};
+        radius = geo_bulge_radius(&arc);
+        // The end (chord, 0) turned about the centre by a small angle, either way.
+        const Wide turn = (coin() ? -1 : 1) * logUniform(1e-10, 1e-3) * chord / radius;
+        const Wide ex = chord - centre.x, ey = -centre.y;
+        near = {centre.x + ex * std::cos(turn) - ey * std::sin(turn), centre.y + ex * std::sin(turn) + ey * std::cos(turn)};
+    }
+
+    using Wide = long double;
+    struct WidePoint {
+        Wide x, y;
+    };
+
+    double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random_); }
+    double logUniform(double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); }
+    bool coin() { return uniform(0, 1) < 0.5; }
+
+    // The crossings expected: each hit beside the record (where its own points are meant; far
+    // round a circle of a radius of thousands of chords the rational form cannot place a hit
+    // within the tolerance) lies on the record's circle and on the other curve (offOther).
+    template <class OffOther>
+    void expectHits(int n, int expected, const geo_point points[], OffOther offOther) const
+    {
+        const double ptol = geo_point_tolerance();
+        ASSERT_EQ(n, expected);
+        for (int k = 0; k < n; ++k)
+            if (std::hypot(points[k].x - arc.x1 / 2, points[k].y) < arc.x1) {
+                EXPECT_LE(std::fabs(std::hypot(points[k].x - centre.x, points[k].y - centre.y) - radius), ptol);
+                EXPECT_LE(offOther(points[k]), ptol);
+            }
+    }
+
+    geo_arc arc{};
+    WidePoint centre{}, near{};
+    Wide radius = 0;
+
+private:
+    std::mt19937_64 random_;
+};
+
+constexpr int kFlatArcCases = 3000;
+
+// Runs the check on each case from firstSeed on, at the polyline tolerance, until one fails.
+template <class Check>
+void forEachFlatArcCase(std::uint64_t firstSeed, Check check)
+{
+    ToleranceScope tolerance{1e-6};
+    for (int i = 0; i < kFlatArcCases && !::testing::Test::HasFatalFailure(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        FlatArcNearItsEnd c(firstSeed + i);
+        check(c);
+    }
+}
+
+TEST(LineArc, AFlatArcMeetsALineCrossingItsCircleNearAnEndOnceAtEachCrossing)
+{
+    forEachFlatArcCase(9100, [](FlatArcNearItsEnd& c) {
+        const double angle = c.uniform(0, GEO_PI), reach = c.logUniform(0.01, 100);
+        const double px = static_cast<double>(c.near.x), py = static_cast<double>(c.near.y);
+        const geo_line line = {px - reach * std::cos(angle), py - reach * std::sin(angle),
+                               px + reach * std::cos(angle), py + reach * std::sin(angle)};
+        const FlatArcNearItsEnd::Wide dx = line.x1 - line.x0, dy = line.y1 - line.y0, length = std::hypot(dx, dy);
+        const auto offLine = [&](const geo_point& p) { return std::fabs((p.x - line.x0) * dy - (p.y - line.y0) * dx) / length; };
+        const FlatArcNearItsEnd::Wide miss = offLine({static_cast<double>(c.centre.x), static_cast<double>(c.centre.y)}) - c.radius;
+        if (std::fabs(miss) <= geo_point_tolerance())
+            return; // a tangency within the tolerance: one hit or two both hold
+        Slots s;
+        const int n = geo_line_arc_intersect(&line, &c.arc, s.t1, s.t2, s.points, s.orders, s.flags);
+        c.expectHits(n, miss < 0 ? 2 : 0, s.points, offLine);
+    });
+}
+
+TEST(ArcArc, AFlatArcMeetsACircleCrossingItNearAnEndOnceAtEachCrossing)
+{
+    forEachFlatArcCase(7300, [](FlatArcNearItsEnd& c) {
+        const double r = c.logUniform(0.01, 100), angle = c.uniform(0, 2 * GEO_PI);
+        const double ox = static_cast<double>(c.near.x) + r * std::cos(angle), oy = static_cast<double>(c.near.y) + r * std::sin(angle);
+        const geo_arc circle = circleArc(ox, oy, r);
+        const FlatArcNearItsEnd::Wide apart = std::hypot(ox - c.centre.x, oy - c.centre.y);
+        const FlatArcNearItsEnd::Wide outer = apart - (c.radius + r), inner = apart - std::fabs(c.radius - r);
+        if (std::fabs(outer) <= geo_point_tolerance() || std::fabs(inner) <= geo_point_tolerance())
+            return; // touching within the tolerance
+        Slots s;
+        const int n = geo_arc_arc_intersect(&c.arc, &circle, s.t1, s.t2, s.points, s.orders, s.flags);
+        const auto offCircle = [&](const geo_point& p) {
+            return std::fabs(std::hypot(p.x - FlatArcNearItsEnd::Wide(ox), p.y - FlatArcNearItsEnd::Wide(oy)) - r);
+        };
+        c.expectHits(n, outer < 0 && inner > 0 ? 2 : 0, s.points, offCircle);
+    });
 }
 
 TEST(LineOverlap, TouchingEndsAndCommonStretches)

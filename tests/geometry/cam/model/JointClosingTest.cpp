@@ -9,6 +9,7 @@
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,32 @@ TEST(JointClosingTest, AnArcLeavingALineRunningBackAlongItMovesToTheLinesEnd)
     ASSERT_TRUE(cam_edge_use_end_tangent(useAt(hook.get(), 1), &tangent));
     EXPECT_NEAR(tangent.y, 0, 1e-9);
     EXPECT_LT(tangent.x, 0);
+}
+
+TEST(JointClosingTest, AShortLineFoldedBackAtAFlatArcsEndGoesAndTheArcKeepsItsBulge)
+{
+    // The top of a 40 x 30 rectangle: an arc bulging 0.0114 out over 27.3, then a line of 6.3e-5
+    // run back along its end tangent, then the side on to the corner, which passes the arc's end
+    // 2e-7 below it. The fold, shorter than the gap, goes; the arc meets the side where it
+    // crosses the side's carrier beside its end, not where the carrier cuts its circle near the
+    // corner 27 away, which would leave the bulge out of the region.
+    ToleranceScope tolerance{1e-6};
+    const geo_point corner = {40, 30}, arcEnd = {12.657233204063521, 30.000000000150415},
+                    foldEnd = {12.65729639922508, 29.999999795017391};
+    const double bulge = 0.00083292178349275952;
+    ContourPtr top(contourOfEdges({segment(0, 0, 40, 0), segment(40, 0, 40, 30),
+                                   geo_edge_new_arc_bulge(&corner, &arcEnd, bulge),
+                                   geo_edge_new_line(&arcEnd, &foldEnd), segment(foldEnd.x, foldEnd.y, 0, 30),
+                                   segment(0, 30, 0, 0)}));
+    cam_contour_close_joints(top.get(), 1e-4);
+    ASSERT_EQ(geo_list_count(top->uses), 5);
+    const cam_edge_use* arc = useAt(top.get(), 2);
+    ASSERT_EQ(arc->edge->type, GEO_EDGE_ARC);
+    const geo_point met = endOf(arc);
+    EXPECT_LT(geo_point_dist(&arcEnd, &met), 2e-4);
+    const double sweep = 4 * std::atan(bulge), chord = 40 - arcEnd.x, radius = chord / (2 * std::sin(sweep / 2));
+    const double segment = radius * radius / 2 * (sweep - std::sin(sweep));
+    EXPECT_NEAR(std::fabs(cam_contour_area(top.get())), 1200 + segment, 1e-4);
 }
 
 TEST(JointClosingTest, GapsCloseAtTheEndsEachUseIsTravelledBy)
