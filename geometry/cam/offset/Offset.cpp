@@ -919,6 +919,21 @@ bool contoursCross(const std::vector<const cam_contour*>& contours)
     return contactOf(contours).crossed;
 }
 
+// Whether the source crosses itself once its folds are taken out: a fold's tip may reach past
+// the stretch it ran back along, within the tolerance, where the offset never looks.
+bool crossesUnfolded(const cam_contour* source, const SourceWalk& walk)
+{
+    if (!walk.folded)
+        return contoursCross({source});
+    cam_contour* unfolded = cam_contour_copy_span(source, nullptr, nullptr);
+    if (!unfolded)
+        return contoursCross({source});
+    unfold(unfolded);
+    const bool crossed = contoursCross({unfolded});
+    cam_contour_free(unfolded);
+    return crossed;
+}
+
 // A source walked for its offset, with the distance of each of its uses.
 struct PreparedSource {
     UseDistances distances;
@@ -956,7 +971,7 @@ int offsetPrepared(const cam_contour* source, PreparedSource& prepared, double d
 {
     SourceWalk& walk = prepared.walk;
     // A convex loop cannot cross itself.
-    if (!crossingsChecked && !walk.convex && contoursCross({source}))
+    if (!crossingsChecked && !walk.convex && crossesUnfolded(source, walk))
         return CAM_OFFSET_FAILED;
     if (prepared.offsetting)
         return offsetContour(source, walk, prepared.distances, d, options, loops, known, capped);
@@ -1060,7 +1075,7 @@ int cam_contour_offsets::offset(double d, bool crossingsChecked, geo_list* out)
         return CAM_OFFSET_FAILED;
     // A convex loop cannot cross itself.
     if (!checked && !side.walk.convex) {
-        if (contoursCross({contour_}))
+        if (crossesUnfolded(contour_, side.walk))
             return CAM_OFFSET_FAILED;
         crossesNothing_ = true;
     }

@@ -1,3 +1,4 @@
+#include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/ToleranceScope.h"
 #include "tests/geometry/cam/DesignedBridges.h"
 #include "tests/geometry/cam/Shapes.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -808,6 +810,44 @@ TEST(OffsetTest, ASpikeOfNoWidthIsLeftOutOfTheOffset)
 // a line back along it to a point of its circle 0.02 on, and the rest of the side from there: a
 // fold whose line keeps within 1e-7 of the arc. Every offset is that of the rectangle whose arc
 // ends at that point, the fold left out; before, the inward ones failed.
+// A 40 x 30 rectangle whose top is an arc from (40, 30) through middle to tip, a line run back
+// from the tip to back and a line on to (0, 30); and the same with the arc ending at back and no
+// fold.
+struct FoldedTop {
+    ContourPtr folded, cut;
+};
+
+FoldedTop foldedTop(const geo_point& middle, const geo_point& tip, const geo_point& back)
+{
+    const geo_point corner = {40, 30}, left = {0, 30};
+    return {ringOfUses({{false, {0, 0}, {}, {40, 0}},
+                        {false, {40, 0}, {}, corner},
+                        {true, corner, middle, tip},
+                        {false, tip, {}, back},
+                        {false, back, {}, left},
+                        {false, left, {}, {0, 0}}}),
+            ringOfUses({{false, {0, 0}, {}, {40, 0}},
+                        {false, {40, 0}, {}, corner},
+                        {true, corner, middle, back},
+                        {false, back, {}, left},
+                        {false, left, {}, {0, 0}}})};
+}
+
+// Each offset of the folded top succeeds and comes out as that of the top cut short, in loops
+// and, within the slack, in area.
+void expectOffsetsAlike(const FoldedTop& top, std::initializer_list<double> distances, double slack)
+{
+    for (const double d : distances) {
+        ContourListPtr expected(geo_list_new()), out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(top.cut.get(), d, expected.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(top.folded.get(), d, out.get()), CAM_OK) << d;
+        ASSERT_EQ(geo_list_count(out.get()), geo_list_count(expected.get())) << d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))),
+                    cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get()))), slack)
+            << d;
+    }
+}
+
 TEST(OffsetTest, ALineFoldedBackAlongAnArcOffsetsAsTheArcCutShort)
 {
     ToleranceScope scope{1e-6};
@@ -816,27 +856,22 @@ TEST(OffsetTest, ALineFoldedBackAlongAnArcOffsetsAsTheArcCutShort)
     const geo_point tip = {20, 30}, bottom = {30, 530 - radius};
     const double back = std::atan2(tip.y - centre.y, tip.x - centre.x) + 0.02 / radius;
     const geo_point fold = {centre.x + radius * std::cos(back), centre.y + radius * std::sin(back)};
-    const geo_point corner = {40, 30}, left = {0, 30};
-    const ContourPtr folded = ringOfUses({{false, {0, 0}, {}, {40, 0}},
-                                          {false, {40, 0}, {}, corner},
-                                          {true, corner, bottom, tip},
-                                          {false, tip, {}, fold},
-                                          {false, fold, {}, left},
-                                          {false, left, {}, {0, 0}}});
-    const ContourPtr cut = ringOfUses({{false, {0, 0}, {}, {40, 0}},
-                                       {false, {40, 0}, {}, corner},
-                                       {true, corner, bottom, fold},
-                                       {false, fold, {}, left},
-                                       {false, left, {}, {0, 0}}});
-    for (const double d : {-1.0, -0.01, 0.01, 1.0}) {
-        ContourListPtr expected(geo_list_new()), out(geo_list_new());
-        ASSERT_EQ(cam_contour_offset(cut.get(), d, expected.get()), CAM_OK) << d;
-        ASSERT_EQ(cam_contour_offset(folded.get(), d, out.get()), CAM_OK) << d;
-        ASSERT_EQ(geo_list_count(out.get()), geo_list_count(expected.get())) << d;
-        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))),
-                    cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get()))), 1e-6)
-            << d;
-    }
+    expectOffsetsAlike(foldedTop(bottom, tip, fold), {-1.0, -0.01, 0.01, 1.0}, 1e-6);
+}
+
+TEST(OffsetTest, AFoldWhoseTipCrossesTheSideBeyondWithinTheToleranceOffsetsAsUnfolded)
+{
+    // A rectangle's top: a flat arc into (14.96, 30), a line of 0.024 run back along its end
+    // tangent, 4.5e-7 off the arc at its tip, and the side on to the corner, which starts at the
+    // tip and so crosses the arc 4.5e-7 deep just before it. The fold bounds nothing; with it
+    // taken out nothing crosses, and the contour offsets as the arc cut short at the tip does.
+    ToleranceScope scope{1e-6};
+    const geo_point corner = {40, 30}, tip = {14.957229425353221, 30.000000482948749},
+                    back = {14.980812908083518, 30.000010235427908};
+    EdgePtr arc(geo_edge_new_arc_bulge(&corner, &tip, 0.0002163192427870701));
+    geo_point middle;
+    ASSERT_TRUE(geo_edge_mid_point(arc.get(), &middle));
+    expectOffsetsAlike(foldedTop(middle, tip, back), {-0.3997, -0.0777, -0.0177, 0.5}, 1e-5);
 }
 
 // A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
