@@ -7,6 +7,7 @@
 #include "geometry/cam/combine/Combine.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
+#include "geometry/cam/model/JointClosing.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/offset/OffsetResults.h"
 #include "geometry/cam/offset/RawOffset.h"
@@ -261,7 +262,7 @@ constexpr double kSourceJointGaps = 100;
 struct SourceWalk {
     bool connected = true;
     bool jointsMeet = true;
-    // Whether a use runs back along the use before it within the numeric tolerance (foldsBack).
+    // Whether a use runs back along the use before it within the point tolerance (foldsBack).
     bool folded = false;
     int convex = 0;
     int orientation = CAM_NO_ORIENTATION;
@@ -309,8 +310,8 @@ bool turnsBack(const geo_point& a, const geo_point& p, const geo_point& b)
 
 // Whether use b runs back along use a (lines or arcs): their tangents at the joint turn back on
 // each other within the corner threshold, and the far end and the middle of the shorter lie
-// within the numeric tolerance of the longer. The turn at the joint is then too slight to show
-// a side: the stretch between the two bounds nothing.
+// within the point tolerance of the longer. The turn at the joint is then too slight to show a
+// side: the stretch between the two bounds nothing (the kernel takes points so near for one).
 bool foldsBack(const cam_edge_use* a, const cam_edge_use* b)
 {
     const auto lineOrArc = [](const cam_edge_use* u) {
@@ -327,7 +328,7 @@ bool foldsBack(const cam_edge_use* a, const cam_edge_use* b)
     geo_param param;
     const auto near = [&](const geo_point& p) {
         return geo_edge_project_point(longer, &p, &param, &foot) &&
-               geo_point_dist(&p, &foot) <= geo_numeric_tolerance();
+               geo_point_dist(&p, &foot) <= geo_point_tolerance();
     };
     return (aShorter ? cam_edge_use_start_point(shorter, &far) : cam_edge_use_end_point(shorter, &far)) &&
            cam_edge_use_mid_point(shorter, &middle) && near(far) && near(middle);
@@ -521,20 +522,34 @@ void unfold(cam_contour* contour)
             continue;
         }
         geo_list_node* before = n->previous ? n->previous : contour->closed ? contour->uses->last : nullptr;
+        geo_list_node* after = m->next ? m->next : contour->closed ? geo_list_first(contour->uses) : nullptr;
+        // The uses either side of the joint left, whose ends the fold's thickness keeps apart.
+        cam_edge_use* from = nullptr;
+        cam_edge_use* to = nullptr;
         if (shortensA) {
+            from = a;
+            to = after && after != n ? dataOf<cam_edge_use>(after) : nullptr;
             geo_list_remove(contour->uses, m);
             cam_edge_use_free(b);
         } else if (shortensB) {
+            from = before && before != m ? dataOf<cam_edge_use>(before) : nullptr;
+            to = b;
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(a);
             n = m;
         } else {
+            from = before && before != m ? dataOf<cam_edge_use>(before) : nullptr;
+            to = after && after != n ? dataOf<cam_edge_use>(after) : nullptr;
             geo_list_remove(contour->uses, m);
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(a);
             cam_edge_use_free(b);
             n = nullptr;
         }
+        // Left open, a gap within the point tolerance stays so through the closing of the joints,
+        // and the raw offset breaks there.
+        if (from && to && from != to)
+            cam_edge_uses_meet_near(from, to);
         // The joint before the one that changed is weighed again.
         n = before && before != m ? before : n ? n : geo_list_first(contour->uses);
     }

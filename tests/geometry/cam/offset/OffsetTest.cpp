@@ -833,14 +833,15 @@ FoldedTop foldedTop(const geo_point& middle, const geo_point& tip, const geo_poi
                         {false, left, {}, {0, 0}}})};
 }
 
-// Each offset of the folded top succeeds and comes out as that of the top cut short, in loops
-// and, within the slack, in area.
-void expectOffsetsAlike(const FoldedTop& top, std::initializer_list<double> distances, double slack)
+// Each offset of the folded contour succeeds and comes out as that of the contour cut short, in
+// loops and, within the slack, in area.
+void expectOffsetsAlike(const cam_contour* folded, const cam_contour* cut, std::initializer_list<double> distances,
+                        double slack)
 {
     for (const double d : distances) {
         ContourListPtr expected(geo_list_new()), out(geo_list_new());
-        ASSERT_EQ(cam_contour_offset(top.cut.get(), d, expected.get()), CAM_OK) << d;
-        ASSERT_EQ(cam_contour_offset(top.folded.get(), d, out.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(cut, d, expected.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(folded, d, out.get()), CAM_OK) << d;
         ASSERT_EQ(geo_list_count(out.get()), geo_list_count(expected.get())) << d;
         EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))),
                     cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get()))), slack)
@@ -856,7 +857,8 @@ TEST(OffsetTest, ALineFoldedBackAlongAnArcOffsetsAsTheArcCutShort)
     const geo_point tip = {20, 30}, bottom = {30, 530 - radius};
     const double back = std::atan2(tip.y - centre.y, tip.x - centre.x) + 0.02 / radius;
     const geo_point fold = {centre.x + radius * std::cos(back), centre.y + radius * std::sin(back)};
-    expectOffsetsAlike(foldedTop(bottom, tip, fold), {-1.0, -0.01, 0.01, 1.0}, 1e-6);
+    const FoldedTop top = foldedTop(bottom, tip, fold);
+    expectOffsetsAlike(top.folded.get(), top.cut.get(), {-1.0, -0.01, 0.01, 1.0}, 1e-6);
 }
 
 TEST(OffsetTest, AFoldWhoseTipCrossesTheSideBeyondWithinTheToleranceOffsetsAsUnfolded)
@@ -871,7 +873,27 @@ TEST(OffsetTest, AFoldWhoseTipCrossesTheSideBeyondWithinTheToleranceOffsetsAsUnf
     EdgePtr arc(geo_edge_new_arc_bulge(&corner, &tip, 0.0002163192427870701));
     geo_point middle;
     ASSERT_TRUE(geo_edge_mid_point(arc.get(), &middle));
-    expectOffsetsAlike(foldedTop(middle, tip, back), {-0.3997, -0.0777, -0.0177, 0.5}, 1e-5);
+    const FoldedTop top = foldedTop(middle, tip, back);
+    expectOffsetsAlike(top.folded.get(), top.cut.get(), {-0.3997, -0.0777, -0.0177, 0.5}, 1e-5);
+}
+
+TEST(OffsetTest, ALineRunBackAlongAnArcWithinThePointToleranceOffsetsAsTheArcCutShort)
+{
+    // A line of 0.046 run back along the end tangent of an arc bulging 0.035 into a rectangle,
+    // its tip 8.3e-6 off the arc: within the point tolerance, more than the numeric one. The
+    // stretch between bounds nothing the kernel can tell apart: the offsets are those of the arc
+    // cut short at the tip's foot with the side beyond starting there (the gap to the tip, left
+    // open, broke the offset).
+    ToleranceScope scope{1e-6};
+    const geo_point corner = {40, 30}, tip = {33.968916083178982, 30.000000000652278},
+                    back = {34.015286911930872, 29.998924528472816};
+    EdgePtr arc(geo_edge_new_arc_bulge(&corner, &tip, -0.011594871341190315));
+    geo_point middle, foot;
+    geo_param along;
+    ASSERT_TRUE(geo_edge_mid_point(arc.get(), &middle));
+    ASSERT_TRUE(geo_edge_project_point(arc.get(), &back, &along, &foot));
+    expectOffsetsAlike(foldedTop(middle, tip, back).folded.get(), foldedTop(middle, tip, foot).cut.get(),
+                       {-1.0, -0.0177, 0.0177, 1.0}, 1e-6);
 }
 
 // A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
